@@ -112,9 +112,15 @@ void TCell::ApplyRowColumnFormat() {
 }
 
 std::u16string TCell::ValueAsString() const {
+  std::u16string text;
+  AppendValueAsString(text);
+  return text;
+}
+
+void TCell::AppendValueAsString(std::u16string& AOut) const {
   const TNumberFormat& entry = Common().FormatStringsTable->Format(FormatStringIndex());
-  return CellValueText(ToDisplayValue(FValue), entry,
-                       Common().ProcessingState == psDataFromFile, WorkbookCodePage());
+  AppendCellValueText(AOut, ToDisplayValue(FValue), entry,
+                      Common().ProcessingState == psDataFromFile, WorkbookCodePage());
 }
 
 void TCell::SetValue(const TCellValue& AValue) { SetValue(TCellValue(AValue)); }

@@ -31,10 +31,14 @@ class TCell : public TCustomXLSItem {
   void SetValue(const TCellValue& AValue);
   void SetValue(TCellValue&& AValue);
   const std::string& StringData() const;
+  // False when the cell certainly has no side data (StringData is empty).
+  bool MayHaveStringData() const { return FHasStringData; }
   // The value as a spreadsheet shows it, through the number format at the cell's format
   // position: a file's own format texts while the workbook holds data read from a file, else
   // the built-in formats in the regional settings.
   std::u16string ValueAsString() const;
+  // ValueAsString appended to `AOut`; what `AOut` held stays.
+  void AppendValueAsString(std::u16string& AOut) const;
 
   // The position of the cell's formula in the reader's list, as decimal text.
   std::string Formula() const;

@@ -177,6 +177,7 @@ void TXLSWriterHTML::SaveToStream(TStream& AStream, const TRangeRect& ARect) {
     TXLSWriterHTML& Writer;
   } use(*this, AStream);
   FRect = ARect;
+  FCells = &FSheet->Cells();
   WriteDocument();
 }
 
@@ -214,17 +215,17 @@ void TXLSWriterHTML::AddClassTag() {
   FClassTags.push_back(std::move(tag));
 }
 
-const TXLSWriterHTML::TXFFacts& TXLSWriterHTML::LearnFacts(const TCell& ACell) {
+TXLSWriterHTML::TXFFacts& TXLSWriterHTML::LearnFacts(const TCell& ACell) {
   const auto xf = static_cast<std::size_t>(ACell.XFTableIndex());
   if (xf >= FXFFacts.size()) FXFFacts.resize(xf + 1);
   TXFFacts& facts = FXFFacts[xf];
   if (!facts.Known)
-    facts = {true, ACell.Merged(), ACell.FormatStringIndex(), FCSSList->AddItem(CellStyleText(ACell))};
+    facts = {true, ACell.Merged(), ACell.FormatStringIndex(), FCSSList->AddItem(CellStyleText(ACell)), false};
   return facts;
 }
 
-TCell* TXLSWriterHTML::CellAt(int ARow, int AColumn) {
-  TCells& cells = FSheet->Cells();
+TCell* TXLSWriterHTML::SeekCell(int ARow, int AColumn) {
+  TCells& cells = *FCells;
   const std::uint32_t key = TCells::KeyOf(ARow, AColumn);
   while (FNextStored < cells.Count()) {
     TCell* next = cells.ItemByIndex(FNextStored);
@@ -245,6 +246,7 @@ void TXLSWriterHTML::FreeStyles() {
   FXFFacts = {};
   FMergedAreas.reset();
   FTextCache = {};
+  FValueText = {};
 }
 
 void TXLSWriterHTML::WriteStyles() {
@@ -278,11 +280,8 @@ void TXLSWriterHTML::WriteTable() {
   FNextStored = 0;
   for (int r = FRect.RowFrom; r <= FRect.RowTo; ++r) {
     Put("<tr>\r\n");
-    char tail[24];
-    char* end = std::to_chars(tail, tail + sizeof tail - 1, RowHeightPx(r)).ptr;
-    *end++ = '>';
-    const std::string_view row_tail(tail, static_cast<std::size_t>(end - tail));
-    for (int c = FRect.ColumnFrom; c <= FRect.ColumnTo; ++c) WriteCell(r, c, row_tail);
+    const int height = RowHeightPx(r);
+    for (int c = FRect.ColumnFrom; c <= FRect.ColumnTo; ++c) WriteCell(r, c, height);
     Put("</tr>\r\n");
   }
   Put("</table>\r\n");
@@ -294,52 +293,74 @@ int TXLSWriterHTML::RowHeightPx(int ARow) {
   return DisplayMetrics().DefaultRowHeightPx + 1;
 }
 
-void TXLSWriterHTML::WriteCell(int ARow, int AColumn, std::string_view ARowTail) {
-  TCell* cell = CellAt(ARow, AColumn);
-  const TXFFacts& facts = FactsOf(*cell);
-  while (FClassTags.size() <= static_cast<std::size_t>(facts.Class)) AddClassTag();
-  const std::string& class_tag = FClassTags[static_cast<std::size_t>(facts.Class)];
+void TXLSWriterHTML::SetPadded(TPadded& APadded, std::string_view AText) {
+  APadded.Bytes.assign(AText);
+  APadded.Bytes.append(kCopyBlock, '\0');
+  APadded.Size = AText.size();
+}
+
+const TXLSWriterHTML::TPadded& TXLSWriterHTML::CellTag(int AClass, std::size_t AColumn, int ARowHeightPx) {
+  // Put together once per class and column while the rows keep one height.
+  const std::size_t columns = FColumnTags.size();
+  const std::size_t at = static_cast<std::size_t>(AClass) * columns + AColumn;
+  if (FCellTags.size() <= at) FCellTags.resize((static_cast<std::size_t>(AClass) + 1) * columns);
+  TCellTag& tag = FCellTags[at];
+  if (tag.HeightPx != ARowHeightPx) {
+    std::string text = FClassTags[static_cast<std::size_t>(AClass)] + FColumnTags[AColumn];
+    AppendDecimal(text, ARowHeightPx);
+    text += '>';
+    SetPadded(tag.Text, text);
+    tag.HeightPx = ARowHeightPx;
+  }
+  return tag.Text;
+}
+
+bool TXLSWriterHTML::PutMergedCellTag(int ARow, int AColumn, int AClass, int ARowHeightPx) {
   // A merged area is written as one cell at its top-left corner; the part of an area that
   // reaches beyond the rectangle is left out. A cell marked merged that lies in no merged area
   // is written as an ordinary cell.
+  if (!FMergedAreas) FMergedAreas = std::make_unique<TMergedAreaIndex>(*FSheet, FRect);
   TRangeRect merged;
-  if (facts.Merged && !FMergedAreas) FMergedAreas = std::make_unique<TMergedAreaIndex>(*FSheet, FRect);
-  if (facts.Merged && FMergedAreas->Find(ARow, AColumn, merged)) {
-    merged.RowFrom = std::max(merged.RowFrom, FRect.RowFrom);
-    merged.RowTo = std::min(merged.RowTo, FRect.RowTo);
-    merged.ColumnFrom = std::max(merged.ColumnFrom, FRect.ColumnFrom);
-    merged.ColumnTo = std::min(merged.ColumnTo, FRect.ColumnTo);
-    if (ARow != merged.RowFrom || AColumn != merged.ColumnFrom) return;
-    long long width = 0, height = RowHeightPx(ARow);
-    for (int c = AColumn; c <= merged.ColumnTo; ++c) width += FColumnWidthsPx[c - FRect.ColumnFrom];
-    for (int r = ARow + 1; r <= merged.RowTo; ++r) height += RowHeightPx(r);
-    Put(class_tag);
-    Put(" colspan=");
-    PutNumber(merged.ColumnTo - AColumn + 1);
-    Put(" rowspan=");
-    PutNumber(merged.RowTo - ARow + 1);
-    Put("  width=");
-    PutNumber(width);
-    Put(" height=");
-    PutNumber(height);
-    Put(">");
-  } else {
-    // The tag up to the height, by class and column, is put together once.
-    const std::size_t columns = FColumnTags.size(), column = static_cast<std::size_t>(AColumn - FRect.ColumnFrom);
-    const std::size_t at = static_cast<std::size_t>(facts.Class) * columns + column;
-    if (FCellTags.size() <= at) FCellTags.resize((static_cast<std::size_t>(facts.Class) + 1) * columns);
-    std::string& tag = FCellTags[at];
-    if (tag.empty()) tag = class_tag + FColumnTags[column];
-    char* p = Room(tag.size() + ARowTail.size());
-    p = std::copy(tag.begin(), tag.end(), p);
-    Commit(std::copy(ARowTail.begin(), ARowTail.end(), p));
+  if (!FMergedAreas->Find(ARow, AColumn, merged)) {
+    Put(CellTag(AClass, static_cast<std::size_t>(AColumn - FRect.ColumnFrom), ARowHeightPx));
+    return true;
   }
-  if (cell->StringData().empty()) {
-    PutCellText(*cell, facts.Format);
+  merged.RowFrom = std::max(merged.RowFrom, FRect.RowFrom);
+  merged.RowTo = std::min(merged.RowTo, FRect.RowTo);
+  merged.ColumnFrom = std::max(merged.ColumnFrom, FRect.ColumnFrom);
+  merged.ColumnTo = std::min(merged.ColumnTo, FRect.ColumnTo);
+  if (ARow != merged.RowFrom || AColumn != merged.ColumnFrom) return false;
+  long long width = 0, height = ARowHeightPx;
+  for (int c = AColumn; c <= merged.ColumnTo; ++c) width += FColumnWidthsPx[c - FRect.ColumnFrom];
+  for (int r = ARow + 1; r <= merged.RowTo; ++r) height += RowHeightPx(r);
+  Put(FClassTags[static_cast<std::size_t>(AClass)]);
+  Put(" colspan=");
+  PutNumber(merged.ColumnTo - AColumn + 1);
+  Put(" rowspan=");
+  PutNumber(merged.RowTo - ARow + 1);
+  Put("  width=");
+  PutNumber(width);
+  Put(" height=");
+  PutNumber(height);
+  Put(">");
+  return true;
+}
+
+void TXLSWriterHTML::WriteCell(int ARow, int AColumn, int ARowHeightPx) {
+  TCell* cell = CellAt(ARow, AColumn);
+  TXFFacts& facts = FactsOf(*cell);
+  while (FClassTags.size() <= static_cast<std::size_t>(facts.Class)) AddClassTag();
+  if (!facts.Merged) {
+    Put(CellTag(facts.Class, static_cast<std::size_t>(AColumn - FRect.ColumnFrom), ARowHeightPx));
+  } else if (!PutMergedCellTag(ARow, AColumn, facts.Class, ARowHeightPx)) {
+    return;
+  }
+  if (!cell->MayHaveStringData() || cell->StringData().empty()) {
+    PutCellText(*cell, facts);
   } else {
     const std::string link = Utf16ToUtf8(cell->Hyperlink());
     if (link.empty()) {
-      PutCellText(*cell, facts.Format);
+      PutCellText(*cell, facts);
     } else {
       Put("<a href=\"");
       for (std::size_t at = 0; at < link.size();) {  // a quote would end the attribute
@@ -349,19 +370,22 @@ void TXLSWriterHTML::WriteCell(int ARow, int AColumn, std::string_view ARowTail)
         at = quote + 1;
       }
       Put("\">");
-      PutCellText(*cell, facts.Format);
+      PutCellText(*cell, facts);
       Put("</a>");
     }
   }
   Put("</td>\r\n");
 }
 
-void TXLSWriterHTML::PutCellText(const TCell& ACell, int AFormat) {
+void TXLSWriterHTML::PutCellText(const TCell& ACell, TXFFacts& AFacts) {
   const TCellValue& value = ACell.Value();
   if (const auto* text = std::get_if<std::u16string>(&value)) {
-    // A text shows as it is whatever its format; the format is still looked up, as
-    // ValueAsString does, so that a cell naming no format fails alike.
-    FSheet->Workbook()->FormatStrings()->Format(AFormat);
+    // A text shows as it is whatever its format; the format is still looked up (once per XF
+    // record), as ValueAsString does, so that a cell naming no format fails alike.
+    if (!AFacts.FormatLooked) {
+      FSheet->Workbook()->FormatStrings()->Format(AFacts.Format);
+      AFacts.FormatLooked = true;
+    }
     PutTextHtml(*text);
     return;
   }
@@ -374,7 +398,7 @@ void TXLSWriterHTML::PutCellText(const TCell& ACell, int AFormat) {
   }
   // A number's text depends only on its format and its value while a document is written.
   TTextKey key;
-  key.Format = AFormat;
+  key.Format = AFacts.Format;
   key.Date = date != nullptr;
   const double v = number ? *number : date->value;
   std::memcpy(&key.Bits, &v, sizeof v);
@@ -382,8 +406,11 @@ void TXLSWriterHTML::PutCellText(const TCell& ACell, int AFormat) {
   if (FTextCache.empty()) FTextCache.resize(kTextCacheSize);
   TCachedText& slot = FTextCache[mix >> (64 - kTextCacheBits)];
   if (!slot.Used || slot.Key.Bits != key.Bits || slot.Key.Format != key.Format || slot.Key.Date != key.Date) {
-    slot.Text.clear();
-    AppendCellTextHtml(slot.Text, ACell.ValueAsString());
+    FValueText.clear();
+    ACell.AppendValueAsString(FValueText);
+    slot.Text.Bytes.resize(CellTextHtmlRoom(FValueText) + kCopyBlock);
+    slot.Text.Size = static_cast<std::size_t>(WriteCellTextHtml(slot.Text.Bytes.data(), FValueText) -
+                                              slot.Text.Bytes.data());
     slot.Key = key;
     slot.Used = true;
   }

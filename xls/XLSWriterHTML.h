@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,29 +64,54 @@ class TXLSWriterHTML {
   void AddClassTag();
   // The cell (ARow, AColumn) as TCells::Item gives it, for a walk through the rectangle rows
   // first: stored cells kept in that order are taken from the storage order without a lookup.
-  TCell* CellAt(int ARow, int AColumn);
+  TCell* CellAt(int ARow, int AColumn) {
+    if (FNextStored < FCells->Count()) {
+      TCell* next = FCells->ItemByIndex(FNextStored);
+      if (next->Row() == ARow && next->Col() == AColumn) {
+        ++FNextStored;
+        return next;
+      }
+    }
+    return SeekCell(ARow, AColumn);
+  }
+  // CellAt for a cell that is not the next one in storage order.
+  TCell* SeekCell(int ARow, int AColumn);
   void WriteStyles();
   void WriteTable();
-  // `ARowTail`: the row's visible height + 1 and the tag's closing ">", for cells that span
-  // nothing.
-  void WriteCell(int ARow, int AColumn, std::string_view ARowTail);
+  // `ARowHeightPx`: RowHeightPx(ARow).
+  void WriteCell(int ARow, int AColumn, int ARowHeightPx);
+  // Writes the opening tag of a cell of class `AClass` whose format marks it merged; false for
+  // a cell inside a merged area but not at its top-left corner, which is left out.
+  bool PutMergedCellTag(int ARow, int AColumn, int AClass, int ARowHeightPx);
   int RowHeightPx(int ARow);
+  // Bytes followed by at least kCopyBlock more, so that they are copied in whole blocks.
+  static constexpr std::size_t kCopyBlock = 16;
+  struct TPadded {
+    std::string Bytes;     // the text, then padding
+    std::size_t Size = 0;  // length of the text
+  };
+  // Makes `AText` the text of `APadded`.
+  static void SetPadded(TPadded& APadded, std::string_view AText);
+  // The opening tag of a cell of class `AClass` in the column `AColumn` of the rectangle
+  // (counted from its first column) and a row of `ARowHeightPx`.
+  const TPadded& CellTag(int AClass, std::size_t AColumn, int ARowHeightPx);
   // What the writer reads of a cell's XF record, read once per record.
   struct TXFFacts {
     bool Known = false;   // read already
     bool Merged = false;  // the merge flag
     int Format = 0;       // the number-format position
     int Class = 0;        // the style class
+    bool FormatLooked = false;  // the format position was looked up in the format table
   };
-  const TXFFacts& FactsOf(const TCell& ACell) {
+  TXFFacts& FactsOf(const TCell& ACell) {
     const auto xf = static_cast<std::size_t>(ACell.XFTableIndex());
     if (xf < FXFFacts.size() && FXFFacts[xf].Known) return FXFFacts[xf];
     return LearnFacts(ACell);
   }
   // Reads the facts of the cell's XF record and gives the record its style class.
-  const TXFFacts& LearnFacts(const TCell& ACell);
+  TXFFacts& LearnFacts(const TCell& ACell);
   // The cell's text as table content, at the end of the output.
-  void PutCellText(const TCell& ACell, int AFormat);
+  void PutCellText(const TCell& ACell, TXFFacts& AFacts);
   // `AText` as table content, at the end of the output.
   void PutTextHtml(std::u16string_view AText) {
     Commit(WriteCellTextHtml(Room(CellTextHtmlRoom(AText)), AText));
@@ -103,17 +129,35 @@ class TXLSWriterHTML {
   void Put(std::string_view ABytes) {
     Commit(std::copy(ABytes.begin(), ABytes.end(), Room(ABytes.size())));
   }
+  // A literal of a known length, copied without a call.
+  template <std::size_t N>
+  void Put(const char (&ABytes)[N]) {
+    char* p = Room(N - 1);
+    std::memcpy(p, ABytes, N - 1);
+    Commit(p + N - 1);
+  }
+  void Put(const TPadded& ABytes) {
+    char* p = Room(ABytes.Size + kCopyBlock);
+    for (std::size_t i = 0; i < ABytes.Size; i += kCopyBlock)
+      std::memcpy(p + i, ABytes.Bytes.data() + i, kCopyBlock);
+    Commit(p + ABytes.Size);
+  }
   void PutNumber(long long AValue);
   void Flush();
 
   TSheet* FSheet;                                // the sheet written
   TStream* FStream = nullptr;                    // destination while a document is written
+  TCells* FCells = nullptr;                      // the sheet's cells while a document is written
   TRangeRect FRect;                              // the rectangle written, inclusive bounds
   std::unique_ptr<TVirtualDataTable> FCSSList;   // distinct style texts; position = class
   std::vector<int> FColumnWidthsPx;              // visible width + 1 of each column of FRect
   std::vector<std::string> FClassTags;           // "<td class=\"xlN\"" of each class
   std::vector<std::string> FColumnTags;          // " width=W height=" of each column of FRect
-  std::vector<std::string> FCellTags;            // by class and column: the two above joined
+  struct TCellTag {
+    int HeightPx = -1;  // the row height the tag was made for
+    TPadded Text;       // class tag, column tag, height and ">"
+  };
+  std::vector<TCellTag> FCellTags;               // by class and column
   int FNextStored = 0;                           // CellAt's position in the storage order
   std::string FOut;                              // output buffer; its first FUsed bytes are data
   std::size_t FUsed = 0;                         // bytes of FOut not yet handed to FStream
@@ -130,8 +174,9 @@ class TXLSWriterHTML {
   struct TCachedText {
     TTextKey Key;       // what the text is of
     bool Used = false;  // the slot holds a text
-    std::string Text;   // table content
+    TPadded Text;       // table content
   };
+  std::u16string FValueText;  // a number's text before it is made table content
   static constexpr int kTextCacheBits = 13;
   static constexpr std::size_t kTextCacheSize = std::size_t{1} << kTextCacheBits;
   std::vector<TCachedText> FTextCache;  // direct-mapped by a hash of the key; empty when unused
