@@ -114,45 +114,6 @@ std::string CellStyleText(const TCustomXLSItem& AItem) {
   return s;
 }
 
-char* WriteCellTextHtml(char* AOut, std::u16string_view AText) {
-  std::size_t first = 0, last = AText.size();
-  while (first < last && AText[first] <= u' ') ++first;
-  while (last > first && AText[last - 1] <= u' ') --last;
-  if (first == last) return std::copy_n("&nbsp;", 6, AOut);
-  // ASCII and the two-byte characters (Latin, Cyrillic) are written here, "<" and ">" replaced;
-  // a character of three bytes or a surrogate goes through the general UTF-8 encoder.
-  auto* p = reinterpret_cast<unsigned char*>(AOut);
-  for (std::size_t i = first; i < last; ++i) {
-    const char16_t c = AText[i];
-    if (c < 0x80) {
-      *p++ = c == u'<' || c == u'>' ? '_' : static_cast<unsigned char>(c);
-    } else if (c < 0x800) {
-      *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else {
-      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < last && AText[i + 1] >= 0xDC00 &&
-                        AText[i + 1] <= 0xDFFF;
-      const std::size_t units = pair ? 2 : 1;
-      p = reinterpret_cast<unsigned char*>(
-          WriteUtf16AsUtf8(reinterpret_cast<char*>(p), AText.substr(i, units)));
-      i += units - 1;
-    }
-  }
-  return reinterpret_cast<char*>(p);
-}
-
-void AppendCellTextHtml(std::string& AOut, std::u16string_view AText) {
-  const std::size_t start = AOut.size();
-  AOut.resize(start + CellTextHtmlRoom(AText));
-  AOut.resize(static_cast<std::size_t>(WriteCellTextHtml(AOut.data() + start, AText) - AOut.data()));
-}
-
-std::string CellTextToHtml(std::u16string_view AText) {
-  std::string text;
-  AppendCellTextHtml(text, AText);
-  return text;
-}
-
 TXLSWriterHTML::TXLSWriterHTML(TSheet* ASheet) : FSheet(ASheet) {}
 
 TXLSWriterHTML::~TXLSWriterHTML() = default;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xls/XLSCellTextHtml.h"
 #include "xls/XLSCells.h"
 #include "xls/XLSRects.h"
 
@@ -29,18 +30,6 @@ std::string ColorToHtml(std::uint32_t AColor);
 // The style lines of an item's format, each ending in CR LF. A font name is 8-bit text with
 // every "<" and ">" replaced by "_".
 std::string CellStyleText(const TCustomXLSItem& AItem);
-// A cell text as table content: UTF-8 with every character, the characters up to U+0020 cut
-// from both ends, "<" and ">" replaced by "_", "&nbsp;" when nothing is left.
-std::string CellTextToHtml(std::u16string_view AText);
-// CellTextToHtml appended to `AOut`.
-void AppendCellTextHtml(std::string& AOut, std::u16string_view AText);
-// CellTextToHtml written at `AOut`, which has room for CellTextHtmlRoom(AText) bytes; returns
-// the end of what was written.
-char* WriteCellTextHtml(char* AOut, std::u16string_view AText);
-// The most bytes WriteCellTextHtml can write for `AText`: 3 a character, at least "&nbsp;".
-inline std::size_t CellTextHtmlRoom(std::u16string_view AText) {
-  return std::max<std::size_t>(3 * AText.size(), 6);
-}
 
 class TXLSWriterHTML {
  public:
