@@ -254,25 +254,18 @@ int TXLSWriterHTML::RowHeightPx(int ARow) {
   return DisplayMetrics().DefaultRowHeightPx + 1;
 }
 
-void TXLSWriterHTML::SetPadded(TPadded& APadded, std::string_view AText) {
-  APadded.Bytes.assign(AText);
-  APadded.Bytes.append(kCopyBlock, '\0');
-  APadded.Size = AText.size();
-}
-
-const TXLSWriterHTML::TPadded& TXLSWriterHTML::CellTag(int AClass, std::size_t AColumn, int ARowHeightPx) {
+const TXLSWriterHTML::TPadded& TXLSWriterHTML::MakeCellTag(int AClass, std::size_t AColumn, int ARowHeightPx) {
   // Put together once per class and column while the rows keep one height.
   const std::size_t columns = FColumnTags.size();
   const std::size_t at = static_cast<std::size_t>(AClass) * columns + AColumn;
   if (FCellTags.size() <= at) FCellTags.resize((static_cast<std::size_t>(AClass) + 1) * columns);
   TCellTag& tag = FCellTags[at];
-  if (tag.HeightPx != ARowHeightPx) {
-    std::string text = FClassTags[static_cast<std::size_t>(AClass)] + FColumnTags[AColumn];
-    AppendDecimal(text, ARowHeightPx);
-    text += '>';
-    SetPadded(tag.Text, text);
-    tag.HeightPx = ARowHeightPx;
-  }
+  std::string text = FClassTags[static_cast<std::size_t>(AClass)] + FColumnTags[AColumn];
+  AppendDecimal(text, ARowHeightPx);
+  text += '>';
+  std::copy(text.begin(), text.end(), tag.Text.Reserve(text.size()));
+  tag.Text.Size = text.size();
+  tag.HeightPx = ARowHeightPx;
   return tag.Text;
 }
 
@@ -369,9 +362,8 @@ void TXLSWriterHTML::PutCellText(const TCell& ACell, TXFFacts& AFacts) {
   if (!slot.Used || slot.Key.Bits != key.Bits || slot.Key.Format != key.Format || slot.Key.Date != key.Date) {
     FValueText.clear();
     ACell.AppendValueAsString(FValueText);
-    slot.Text.Bytes.resize(CellTextHtmlRoom(FValueText) + kCopyBlock);
-    slot.Text.Size = static_cast<std::size_t>(WriteCellTextHtml(slot.Text.Bytes.data(), FValueText) -
-                                              slot.Text.Bytes.data());
+    char* text = slot.Text.Reserve(CellTextHtmlRoom(FValueText));
+    slot.Text.Size = static_cast<std::size_t>(WriteCellTextHtml(text, FValueText) - text);
     slot.Key = key;
     slot.Used = true;
   }

@@ -73,17 +73,28 @@ class TXLSWriterHTML {
   // a cell inside a merged area but not at its top-left corner, which is left out.
   bool PutMergedCellTag(int ARow, int AColumn, int AClass, int ARowHeightPx);
   int RowHeightPx(int ARow);
-  // Bytes followed by at least kCopyBlock more, so that they are copied in whole blocks.
+  // Bytes followed by at least kCopyBlock more and at least kShortCopy in all, so that they are
+  // copied in whole blocks: a short text in one block of kShortCopy.
   static constexpr std::size_t kCopyBlock = 16;
+  static constexpr std::size_t kShortCopy = 48;
   struct TPadded {
+    // Room for a text of up to `ACount` bytes, written at the result; Size is then to be set.
+    char* Reserve(std::size_t ACount) {
+      Bytes.resize(std::max(ACount + kCopyBlock, kShortCopy));
+      return Bytes.data();
+    }
     std::string Bytes;     // the text, then padding
     std::size_t Size = 0;  // length of the text
   };
-  // Makes `AText` the text of `APadded`.
-  static void SetPadded(TPadded& APadded, std::string_view AText);
   // The opening tag of a cell of class `AClass` in the column `AColumn` of the rectangle
   // (counted from its first column) and a row of `ARowHeightPx`.
-  const TPadded& CellTag(int AClass, std::size_t AColumn, int ARowHeightPx);
+  const TPadded& CellTag(int AClass, std::size_t AColumn, int ARowHeightPx) {
+    const std::size_t at = static_cast<std::size_t>(AClass) * FColumnTags.size() + AColumn;
+    if (at < FCellTags.size() && FCellTags[at].HeightPx == ARowHeightPx) return FCellTags[at].Text;
+    return MakeCellTag(AClass, AColumn, ARowHeightPx);
+  }
+  // CellTag for a tag not yet made for the height.
+  const TPadded& MakeCellTag(int AClass, std::size_t AColumn, int ARowHeightPx);
   // What the writer reads of a cell's XF record, read once per record.
   struct TXFFacts {
     bool Known = false;   // read already
@@ -126,9 +137,13 @@ class TXLSWriterHTML {
     Commit(p + N - 1);
   }
   void Put(const TPadded& ABytes) {
-    char* p = Room(ABytes.Size + kCopyBlock);
-    for (std::size_t i = 0; i < ABytes.Size; i += kCopyBlock)
-      std::memcpy(p + i, ABytes.Bytes.data() + i, kCopyBlock);
+    char* p = Room(std::max(ABytes.Size + kCopyBlock, kShortCopy));
+    if (ABytes.Size <= kShortCopy) {
+      std::memcpy(p, ABytes.Bytes.data(), kShortCopy);
+    } else {
+      for (std::size_t i = 0; i < ABytes.Size; i += kCopyBlock)
+        std::memcpy(p + i, ABytes.Bytes.data() + i, kCopyBlock);
+    }
     Commit(p + ABytes.Size);
   }
   void PutNumber(long long AValue);
