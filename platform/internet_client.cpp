@@ -14,9 +14,9 @@ bool IsSecure(const Node& request) { return (request.flags & INTERNET_FLAG_SECUR
 
 std::string HostHeader(const Node& request) {
   std::string host = request.server;
-  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+  if (host.find(':') != std::string::npos && host.front() != '[') host.insert(0, 1, '[').push_back(']');
   const INTERNET_PORT usual = IsSecure(request) ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
-  if (request.port != usual) host += ":" + std::to_string(request.port);
+  if (request.port != usual) host.append(1, ':').append(std::to_string(request.port));
   return host;
 }
 
