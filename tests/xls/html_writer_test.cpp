@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/stream.h"
 #include "tests/common/html_example.h"
+#include "xls/XLSFormatStr.h"
 #include "xls/XLSMetrics.h"
 #include "xls/XLSWorkbook.h"
 #include "xls_test_files.h"
@@ -359,6 +360,22 @@ TEST_F(HtmlWriter, CellTextsAsTableContent) {
     sheet.SaveToStreamAsHTML(stream);
     EXPECT_THAT(std::string(stream.Bytes()),
                 HasSubstr("<td class=\"xl0\" width=65 height=18>" + test.td + "</td>\r\n"));
+  }
+}
+
+TEST_F(HtmlWriter, NumberTextsAreKeptApartByFormatAndWrittenWholeHoweverLong) {
+  // One value under two formats, each met twice; the long text is longer than any tag.
+  const int long_format = book_.FormatStrings()->AddFormat(u"0\" штук на складе, последняя поставка вчера\"");
+  for (int row = 0; row < 4; ++row) {
+    At(row, 0).SetValue(5.0);
+    At(row, 0).SetFormatStringIndex(row % 2 == 0 ? long_format : 0);
+  }
+  const std::string long_text = "5 штук на складе, последняя поставка вчера";
+  const auto rows = Rows(Html());
+  ASSERT_EQ(rows.size(), 4u);
+  for (int row = 0; row < 4; ++row) {
+    const std::string& td = rows[static_cast<std::size_t>(row)][0];
+    EXPECT_EQ(td.substr(td.find('>') + 1), (row % 2 == 0 ? long_text : "5") + "</td>") << row;
   }
 }
 
