@@ -9,15 +9,14 @@
 
 namespace {
 
-constexpr std::size_t kMaxTextLength = 65535;
 constexpr int kDateFormatPosition = 13;  // format 14, "mm/dd/yy"
 constexpr TXLColorIndex kHyperlinkColor = 5;
 
 bool IsAssignable(const TCellValue& value) {
   if (std::holds_alternative<std::monostate>(value) || std::holds_alternative<TCellNull>(value))
     return false;
-  if (const auto* text = std::get_if<std::u16string>(&value)) return text->size() <= kMaxTextLength;
-  if (const auto* bytes = std::get_if<std::string>(&value)) return bytes->size() <= kMaxTextLength;
+  if (const auto* text = std::get_if<std::u16string>(&value)) return text->size() <= TCells::kMaxTextLength;
+  if (const auto* bytes = std::get_if<std::string>(&value)) return bytes->size() <= TCells::kMaxTextLength;
   return true;
 }
 
@@ -187,15 +186,17 @@ TCells::~TCells() {
   FList.clear();
 }
 
+void TCells::RaiseBadPosition() { throw EXLSError(EXLS_BADROWCOL); }
+
 TCell* TCells::Item(int ARow, int ACol) {
-  if (!InSheet(ARow, ACol)) throw EXLSError(EXLS_BADROWCOL);
+  if (!InSheet(ARow, ACol)) RaiseBadPosition();
   if (TCell* stored = FindCell(ARow, ACol)) return stored;
   FTmpItem.reset();
   return static_cast<TCell*>(MakeTransient(NewItem<TCell>(this, ARow, ACol, FCommonWorkbookCellData)));
 }
 
 TCell* TCells::StoredItem(int ARow, int ACol) {
-  if (!InSheet(ARow, ACol)) throw EXLSError(EXLS_BADROWCOL);
+  if (!InSheet(ARow, ACol)) RaiseBadPosition();
   if (PreventStoreItems()) return Item(ARow, ACol);
   return static_cast<TCell*>(FindOrStoreNew(NewItem<TCell>(this, ARow, ACol, FCommonWorkbookCellData)));
 }

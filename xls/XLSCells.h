@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "xls/XLSCellValue.h"
 #include "xls/XLSItems.h"
@@ -20,7 +23,16 @@ class TCell : public TCustomXLSItem {
   // An unstored cell with the default format; unless a file is being read, it then takes the
   // format of its row and column.
   TCell(TCells* AOwner, int ARow, int ACol, TCommonWorkbookCellData* ACommonCellData);
+  // A cell read from a file: `AValue` (a number, date, Boolean, or text as a string or a view)
+  // and the XF record at `AXFIndex`, nothing taken from its row or column.
+  template <typename TSource>
+  TCell(TCells* AOwner, int ARow, int ACol, int AXFIndex, TSource&& AValue);
   ~TCell() override;
+
+  // The value kind a source of a read value is kept as: texts as std::u16string.
+  template <typename TSource>
+  using TStoredAs = std::conditional_t<std::is_convertible_v<TSource, std::u16string_view>,
+                                       std::u16string, std::decay_t<TSource>>;
 
   std::uint16_t Row() const { return FRow; }
   std::uint16_t Col() const { return FCol; }
@@ -83,6 +95,26 @@ class TCells : public TCustomXLSItems {
   // The stored cell at (ARow, ACol); a new empty one is stored when there is none (for
   // readers, which give every such cell a value). Raises as Item does.
   TCell* StoredItem(int ARow, int ACol);
+  static constexpr std::size_t kMaxTextLength = 65535;  // characters of a cell's text
+
+  // For readers, which store a sheet's cells in ascending order: a new stored cell at (ARow,
+  // ACol) holding `AValue` with the XF record at `AXFIndex`, as StoredItem, SetValue and
+  // SetXFTableIndex would leave it, in one step. `AValue` is a number, Boolean or text, or a
+  // date where that XF's format position is not 0 (SetValue's date rule is not applied).
+  // nullptr, with nothing changed and `AValue` untouched, when the cell would not come after
+  // every stored one, storing is prevented or the text is too long; the caller then takes the
+  // general path. Raises as Item does.
+  template <typename TSource>
+  TCell* AppendNew(int ARow, int ACol, int AXFIndex, TSource&& AValue) {
+    if (!InSheet(ARow, ACol)) RaiseBadPosition();
+    if constexpr (std::is_same_v<TCell::TStoredAs<TSource>, std::u16string>) {
+      if (std::u16string_view(AValue).size() > kMaxTextLength) return nullptr;
+    }
+    const std::uint32_t key = KeyOf(ARow, ACol);
+    if (!ReadyToAppend(key)) return nullptr;
+    return static_cast<TCell*>(StoreAppended(
+        NewItem<TCell>(this, ARow, ACol, AXFIndex, std::forward<TSource>(AValue)), key));
+  }
   // A stored cell in storage order; raises ERangeError outside 0..Count-1.
   TCell* ItemByIndex(int AIndex) const { return static_cast<TCell*>(ItemAt(AIndex)); }
   std::uint32_t GetItemKey(const TCustomXLSItem& AItem) const override;
@@ -93,9 +125,17 @@ class TCells : public TCustomXLSItems {
 
  private:
   friend class TCell;
+  [[noreturn]] static void RaiseBadPosition();
   // Rows 0 to 65535, columns 0 to 255.
   static bool InSheet(int ARow, int ACol) {
     return ARow >= 0 && ARow <= 65535 && ACol >= 0 && ACol <= 255;
   }
   std::unordered_map<const TCell*, std::string> FStringData;  // side data of the cells with any
 };
+
+template <typename TSource>
+TCell::TCell(TCells* AOwner, int ARow, int ACol, int AXFIndex, TSource&& AValue)
+    : TCustomXLSItem(AOwner, AXFIndex),
+      FRow(static_cast<std::uint16_t>(ARow)),
+      FCol(static_cast<std::uint16_t>(ACol)),
+      FValue(std::in_place_type<TStoredAs<TSource>>, std::forward<TSource>(AValue)) {}

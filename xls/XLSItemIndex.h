@@ -22,6 +22,12 @@ class TItemIndex {
   std::uint32_t Insert(std::uint32_t AKey, std::uint32_t APosition) {
     return AppendInOrder(AKey, APosition) ? kNone : InsertOutOfOrder(AKey, APosition);
   }
+  // True when `AKey` at `APosition` keeps the keys in storage order, so that Insert would
+  // simply append it.
+  bool Appends(std::uint32_t AKey, std::uint32_t APosition) const {
+    return FOrdered && APosition == FOrderedKeys.size() &&
+           (FOrderedKeys.empty() || AKey > FOrderedKeys.back());
+  }
   // Forgets `AKey` and moves every position above `APosition` one down, as when the item at
   // `APosition` leaves the storage order.
   void Remove(std::uint32_t AKey, std::uint32_t APosition);
@@ -36,9 +42,7 @@ class TItemIndex {
   }
   // True when `AKey` at `APosition` keeps the keys in storage order (then appended).
   bool AppendInOrder(std::uint32_t AKey, std::uint32_t APosition) {
-    if (!FOrdered || APosition != FOrderedKeys.size() ||
-        (!FOrderedKeys.empty() && AKey <= FOrderedKeys.back()))
-      return false;
+    if (!Appends(AKey, APosition)) return false;
     FOrderedKeys.push_back(AKey);
     return true;
   }

@@ -95,6 +95,17 @@ class TCustomXLSItems {
   // The stored item under `AItem`'s key when there is one (`AItem` is then dropped), else
   // `AItem`, stored at once without the transient step.
   TCustomXLSItem* FindOrStoreNew(TItemPtr AItem);
+  // True when an item under `AKey` would come after every stored item's key in storage order,
+  // and storing is not prevented; room for one more stored item is then made, so that
+  // StoreAppended cannot fail for want of it.
+  bool ReadyToAppend(std::uint32_t AKey) {
+    if (FPreventStoreItems || !FItems.Appends(AKey, static_cast<std::uint32_t>(FList.size())))
+      return false;
+    if (FList.size() == FList.capacity()) FList.reserve(2 * FList.size() + 16);
+    return true;
+  }
+  // Stores `AItem` under `AKey`, which ReadyToAppend accepted just before.
+  TCustomXLSItem* StoreAppended(TItemPtr AItem, std::uint32_t AKey);
 
   TSheet* FOwner;                                             // the sheet
   TCommonWorkbookCellData* FCommonWorkbookCellData;           // the workbook's tables
@@ -114,6 +125,9 @@ class TCustomXLSItems {
 class TCustomXLSItem {
  public:
   TCustomXLSItem(TCustomXLSItems* AOwner, TCommonWorkbookCellData* ACommonCellData);
+  // An item of the XF record at `AXFTableIndex`, as a container filled from a file makes it.
+  TCustomXLSItem(TCustomXLSItems* AOwner, int AXFTableIndex)
+      : FOwner(AOwner), FXFTableIndex(AXFTableIndex) {}
   virtual ~TCustomXLSItem() = default;
   TCustomXLSItem(const TCustomXLSItem&) = delete;
   TCustomXLSItem& operator=(const TCustomXLSItem&) = delete;
@@ -217,3 +231,10 @@ class TCustomXLSItem {
   friend class TCustomXLSItems;
   friend struct TItemDelete;
 };
+
+inline TCustomXLSItem* TCustomXLSItems::StoreAppended(TItemPtr AItem, std::uint32_t AKey) {
+  FItems.Insert(AKey, static_cast<std::uint32_t>(FList.size()));  // appends; may raise bad_alloc
+  AItem->FStored = true;
+  FList.push_back(std::move(AItem));
+  return FList.back().get();
+}

@@ -124,7 +124,7 @@ void TXLSReader::ReadFormat() {
   const std::uint16_t number = RecordWord(data);
   const std::uint16_t count = RecordWord(data);
   FWorkbook->FormatStrings()->AddFormatAndIfmt(RecordFlaggedText(data, count), number);
-  FBaseValueTypes.clear();
+  FXFValueKinds.clear();
 }
 
 void TXLSReader::ReadXF() {
@@ -139,7 +139,7 @@ void TXLSReader::ReadXF() {
   const int position = FWorkbook->FormatStrings()->IndexOfIfmt(xf.FormatIndex);
   xf.FormatIndex = static_cast<std::uint16_t>(position < 0 ? 0 : position);
   xfs.SaveChangedBufferWithDuplicates();
-  FBaseValueTypes.clear();
+  FXFValueKinds.clear();
 }
 
 void TXLSReader::ReadPalette() {

@@ -26,70 +26,87 @@ double DecodeRK(std::uint32_t rk) {
   return rk & 0x01 ? value / 100 : value;
 }
 
-}  // namespace
-
-TFormatClass TXLSReader::BaseValueType(int AXFIndex) {
-  std::int8_t& cached = FBaseValueTypes[static_cast<std::size_t>(AXFIndex)];
-  if (cached < 0) cached = static_cast<std::int8_t>(FindBaseValueType(AXFIndex));
-  return static_cast<TFormatClass>(cached);
+// A date from a serial day number: serial 60 is the file format's 1900-02-29, so serials up
+// to it move up by one day.
+double SerialToDate(double serial) {
+  const double date = serial + 1;
+  return date > 61 ? date - 1 : date;
 }
 
-TFormatClass TXLSReader::FindBaseValueType(int AXFIndex) {
+}  // namespace
+
+const TXLSReader::TXFValueKind* TXLSReader::FindXFValueKind(int AXFIndex) {
+  // The kinds cover the table as it is now; records are only ever added, so the kinds found
+  // stay true.
+  if (AXFIndex < 0 || AXFIndex >= XFTable().Count()) return nullptr;
+  const auto at = static_cast<std::size_t>(AXFIndex);
+  if (at >= FXFValueKinds.size()) FXFValueKinds.resize(static_cast<std::size_t>(XFTable().Count()));
   const int position = XFTable().LoadXFToBuffer(AXFIndex).FormatIndex;
   const TFormatStrings& formats = *FWorkbook->FormatStrings();
-  if (position >= formats.FormatsCount()) return TFormatClass::None;
-  const TNumberFormat& format = formats.Format(position);
-  TFormatClass kind = ClassifyIfmt(format.ifmt);
-  if (kind == TFormatClass::None && !format.FormatString.empty())
-    kind = format.Code ? format.Code->Class() : ClassifyFormat(format.FormatString);
-  return kind;
+  TFormatClass kind = TFormatClass::None;
+  if (position < formats.FormatsCount()) {
+    const TNumberFormat& format = formats.Format(position);
+    kind = ClassifyIfmt(format.ifmt);
+    if (kind == TFormatClass::None && !format.FormatString.empty())
+      kind = format.Code ? format.Code->Class() : ClassifyFormat(format.FormatString);
+  }
+  FXFValueKinds[at] = {static_cast<std::int8_t>(kind), position == 0};
+  return &FXFValueKinds[at];
 }
 
 void TXLSReader::ApplyCellFormat(TCell* ACell, int AXFIndex) {
-  if (AXFIndex < 0) return;
-  if (static_cast<std::size_t>(AXFIndex) >= FBaseValueTypes.size()) {
-    // An XF beyond the table leaves the cell its format; the kinds cover the table as it is
-    // now (records are only ever added, so the kinds found stay true).
-    const int count = XFTable().Count();
-    if (AXFIndex >= count) return;
-    FBaseValueTypes.resize(static_cast<std::size_t>(count), -1);
-  }
+  const TXFValueKind* kind = XFValueKind(AXFIndex);
+  if (!kind) return;
   ACell->SetXFTableIndex(AXFIndex);
-  if (BaseValueType(AXFIndex) != TFormatClass::Date) return;
-  const double* number = std::get_if<double>(&ACell->Value());
-  if (!number) return;
-  // Serial 60 is the file format's 1900-02-29: serials up to it move up by one day.
-  double date = *number + 1;
-  if (date > 61) date -= 1;
-  ACell->SetValue(TCellDate{date});
+  if (kind->Class != static_cast<std::int8_t>(TFormatClass::Date)) return;
+  if (const double* number = std::get_if<double>(&ACell->Value()))
+    ACell->SetValue(TCellDate{SerialToDate(*number)});
+}
+
+void TXLSReader::StoreNumber(int ARow, int AColumn, int AXFIndex, double AValue) {
+  TCells& cells = CurrentSheet()->Cells();
+  if (const TXFValueKind* kind = XFValueKind(AXFIndex)) {
+    // SetValue's date rule changes the format of a date at format position 0: not in one step.
+    const bool date = kind->Class == static_cast<std::int8_t>(TFormatClass::Date);
+    TCell* cell = nullptr;
+    if (!date) cell = cells.AppendNew(ARow, AColumn, AXFIndex, AValue);
+    else if (!kind->GeneralPosition) cell = cells.AppendNew(ARow, AColumn, AXFIndex, TCellDate{SerialToDate(AValue)});
+    if (cell) return;
+  }
+  TCell* cell = cells.StoredItem(ARow, AColumn);
+  cell->SetValue(AValue);
+  ApplyCellFormat(cell, AXFIndex);
+}
+
+template <typename TSource>
+void TXLSReader::StoreValue(int ARow, int AColumn, int AXFIndex, TSource&& AValue) {
+  TCells& cells = CurrentSheet()->Cells();
+  if (XFValueKind(AXFIndex) && cells.AppendNew(ARow, AColumn, AXFIndex, std::forward<TSource>(AValue)))
+    return;
+  TCell* cell = cells.StoredItem(ARow, AColumn);
+  cell->SetValue(TCellValue(std::in_place_type<TCell::TStoredAs<TSource>>, std::forward<TSource>(AValue)));
+  ApplyCellFormat(cell, AXFIndex);
 }
 
 void TXLSReader::ReadNumber() {
   TEasyStream& data = Data();
   const std::uint16_t row = RecordWord(data), column = RecordWord(data), xf = RecordWord(data);
-  TCell* cell = CurrentSheet()->Cells().StoredItem(row, column);
-  cell->SetValue(RecordDouble(data));
-  ApplyCellFormat(cell, xf);
+  StoreNumber(row, column, xf, RecordDouble(data));
 }
 
 void TXLSReader::ReadRK() {
   TEasyStream& data = Data();
   const std::uint16_t row = RecordWord(data), column = RecordWord(data), xf = RecordWord(data);
-  TCell* cell = CurrentSheet()->Cells().StoredItem(row, column);
-  cell->SetValue(DecodeRK(RecordDWord(data)));
-  ApplyCellFormat(cell, xf);
+  StoreNumber(row, column, xf, DecodeRK(RecordDWord(data)));
 }
 
 void TXLSReader::ReadMulRK() {
   TEasyStream& data = Data();
   const std::uint16_t row = RecordWord(data);
   int column = RecordWord(data);
-  TCells& cells = CurrentSheet()->Cells();
   while (data.ReadableSize() > 6) {
     const std::uint16_t xf = RecordWord(data);
-    TCell* cell = cells.StoredItem(row, column++);
-    cell->SetValue(DecodeRK(RecordDWord(data)));
-    ApplyCellFormat(cell, xf);
+    StoreNumber(row, column++, xf, DecodeRK(RecordDWord(data)));
   }
 }
 
@@ -97,13 +114,7 @@ void TXLSReader::ReadLabel() {
   TEasyStream& data = Data();
   const std::uint16_t row = RecordWord(data), column = RecordWord(data), xf = RecordWord(data);
   const std::uint16_t count = RecordWord(data);
-  TCell* cell = CurrentSheet()->Cells().StoredItem(row, column);
-  if (count == 0) {
-    cell->SetValue(std::u16string());
-  } else {
-    cell->SetValue(RecordFlaggedText(data, count));
-  }
-  ApplyCellFormat(cell, xf);
+  StoreValue(row, column, xf, count == 0 ? std::u16string() : RecordFlaggedText(data, count));
 }
 
 void TXLSReader::ReadLabelSST() {
@@ -111,9 +122,7 @@ void TXLSReader::ReadLabelSST() {
   const std::uint16_t row = RecordWord(data), column = RecordWord(data), xf = RecordWord(data);
   const std::uint32_t index = RecordDWord(data);
   if (index >= FSST.Count()) throw EListError(static_cast<long>(index));
-  TCell* cell = CurrentSheet()->Cells().StoredItem(row, column);
-  cell->SetValue(TCellValue(std::u16string(FSST.At(index))));
-  ApplyCellFormat(cell, xf);
+  StoreValue(row, column, xf, FSST.At(index));
 }
 
 bool TXLSReader::PlainXF(int AXFIndex) {
@@ -148,9 +157,7 @@ void TXLSReader::ReadBoolErr() {
   const std::uint16_t row = RecordWord(data), column = RecordWord(data), xf = RecordWord(data);
   const std::uint16_t value = RecordWord(data);  // value byte and error flag
   if (value > 1) return;                         // error values make no cell
-  TCell* cell = CurrentSheet()->Cells().StoredItem(row, column);
-  cell->SetValue(value == 1);
-  ApplyCellFormat(cell, xf);
+  StoreValue(row, column, xf, value == 1);
 }
 
 void TXLSReader::ReadFormula() {
@@ -188,9 +195,7 @@ void TXLSReader::ReadString() {
   const std::uint8_t flags = RecordByte(Data());
   std::u16string text;
   ReadContinuedChars(count, (flags & 1) != 0, text);
-  TCell* cell = CurrentSheet()->Cells().StoredItem(FRow, FColumn);
-  cell->SetValue(TCellValue(std::move(text)));
-  ApplyCellFormat(cell, FXFIndex);
+  StoreValue(FRow, FColumn, FXFIndex, std::move(text));
   FRow = FColumn = FXFIndex = -1;
 }
 

@@ -107,11 +107,28 @@ class TXLSReader {
   void ReadTxo();
 
   // Worksheet records.
+  // What a cell's value needs of its XF record, found once per record.
+  struct TXFValueKind {
+    std::int8_t Class = -1;         // the TFormatClass of its number format; -1 not yet found
+    bool GeneralPosition = false;   // its format position is 0
+  };
+  // The value kind of XF `AXFIndex` (Class None when its format is not in the table), or
+  // nullptr for an XF outside the table, which leaves a cell its format.
+  const TXFValueKind* XFValueKind(int AXFIndex) {
+    const auto at = static_cast<std::size_t>(AXFIndex);
+    if (at < FXFValueKinds.size() && FXFValueKinds[at].Class >= 0) return &FXFValueKinds[at];
+    return FindXFValueKind(AXFIndex);
+  }
+  const TXFValueKind* FindXFValueKind(int AXFIndex);
+  // Gives a cell its XF record; a number under a date format becomes a date.
   void ApplyCellFormat(TCell* ACell, int AXFIndex);
-  // The value kind of an XF's number format: None when its format is not in the table. Found
-  // once per XF; `AXFIndex` lies within FBaseValueTypes, which ApplyCellFormat sees to.
-  TFormatClass BaseValueType(int AXFIndex);
-  TFormatClass FindBaseValueType(int AXFIndex);
+  // Stores the number read for a cell of the current sheet with its XF record, as a date
+  // under a date format: in one step while cells come in order, else through StoredItem,
+  // SetValue and ApplyCellFormat.
+  void StoreNumber(int ARow, int AColumn, int AXFIndex, double AValue);
+  // StoreNumber for a text or Boolean value.
+  template <typename TSource>
+  void StoreValue(int ARow, int AColumn, int AXFIndex, TSource&& AValue);
   void ReadNumber();
   void ReadRK();
   void ReadMulRK();
@@ -159,7 +176,7 @@ class TXLSReader {
   bool FXFRecordsExist = false;
   int FRow = -1, FColumn = -1, FXFIndex = -1;  // formula cell awaiting its string result
   std::u16string FPassword;
-  std::vector<std::int8_t> FBaseValueTypes;  // value kind of each XF's format; -1 not yet found
+  std::vector<TXFValueKind> FXFValueKinds;  // by XF position, as far as cells have needed
   std::unique_ptr<TBIFFStream> FWorkbookStream;
   TBIFFRecord* FBIFFRecord = nullptr;      // the stream's current record
   TSharedStrings FSST;                     // shared strings, decoded once
