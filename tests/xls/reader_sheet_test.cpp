@@ -96,6 +96,36 @@ TEST(ReaderSheet, RKAndMulRKValues) {
   EXPECT_EQ(o.Cell(1, 5), nullptr);  // the last-column field is no value
 }
 
+TEST(ReaderSheet, CellsOutOfOrderOrRepeatedEndAsTheirLastRecordSays) {
+  // The first cells come in order; then one goes back, one repeats, and in-order cells follow.
+  const std::string records =
+      LabelRec(0, 0, 0, u"a") + NumberRec(0, 2, 1, 45000) + NumberRec(1, 1, 99, 5) +  // XF 99: none
+      LabelRec(0, 1, 2, u"back") + NumberRec(0, 2, 5, 7.5) + NumberRec(0, 0, 1, 60) +
+      BoolErrRec(2, 0, 4, 1, false) + LabelRec(2, 1, 0, u"") + NumberRec(3, 0, 4, 45000.5) +
+      LabelRec(3, 0, 2, u"last");
+  Opened o;
+  Open(o, records);
+  struct Expected {
+    int row, col, xf;
+    TCellValue value;
+  } expected[] = {
+      {0, 0, 1, TCellDate{61}},      // a text, then the serial 60 under a date format
+      {0, 1, 2, std::u16string(u"back")},
+      {0, 2, 5, 7.5},                // the date replaced by a plain number
+      {1, 1, 0, 5.0},                // an XF beyond the table leaves the one made with
+      {2, 0, 4, true},               // a Boolean under a date format stays a Boolean
+      {2, 1, 0, std::u16string()},
+      {3, 0, 2, std::u16string(u"last")},
+  };
+  for (const Expected& e : expected) {
+    const TCell* cell = o.Cell(e.row, e.col);
+    ASSERT_NE(cell, nullptr) << e.row << "," << e.col;
+    EXPECT_EQ(cell->Value(), e.value) << e.row << "," << e.col;
+    EXPECT_EQ(cell->XFTableIndex(), e.xf) << e.row << "," << e.col;
+  }
+  EXPECT_EQ(o.Sheet().Cells().Count(), static_cast<int>(std::size(expected)));
+}
+
 TEST(ReaderSheet, BlankCellsOnlyWithAFormatWorthKeeping) {
   const std::string records = BlankRec(0, 0, 2) + BlankRec(1, 0, 3) + BlankRec(2, 0, 0) +
                               Rec(0x00BE, Data().W(3).W(0).W(2).W(3).W(99).W(6).W(3));
