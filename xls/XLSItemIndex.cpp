@@ -4,6 +4,8 @@
 
 std::uint32_t TItemIndex::Find(std::uint32_t AKey) const {
   if (FOrdered) {
+    // A key after the last is what a reader asks for before storing it.
+    if (FOrderedKeys.empty() || AKey > FOrderedKeys.back()) return kNone;
     const auto at = std::lower_bound(FOrderedKeys.begin(), FOrderedKeys.end(), AKey);
     if (at == FOrderedKeys.end() || *at != AKey) return kNone;
     return static_cast<std::uint32_t>(at - FOrderedKeys.begin());
