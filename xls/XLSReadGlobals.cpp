@@ -26,8 +26,12 @@ void TXLSReader::AfterBOFEOF() {
   // A substream ends at depth 0: first the globals, then one sheet after the other; the BOF
   // and EOF of an embedded chart nest inside and move nothing.
   if (FBOFEOFCounter != 0) return;
-  if (!FGlobalSubstreamRead) FGlobalSubstreamRead = true;
-  else ++FCurrentSheetIndex;
+  if (!FGlobalSubstreamRead) {
+    FGlobalSubstreamRead = true;
+  } else {
+    ++FCurrentSheetIndex;
+    FCurrentSheet = nullptr;
+  }
 }
 
 void TXLSReader::ReadFilePass() {

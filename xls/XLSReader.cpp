@@ -118,7 +118,10 @@ void TXLSReader::RedeliverContinueAsDrawing() {
   FBIFFRecordProcessed = false;
 }
 
-TSheet* TXLSReader::CurrentSheet() { return FWorkbook->Sheets().Item(FCurrentSheetIndex); }
+TSheet* TXLSReader::FindCurrentSheet() {
+  FCurrentSheet = FWorkbook->Sheets().Item(FCurrentSheetIndex);
+  return FCurrentSheet;
+}
 
 bool TXLSReader::ReadContinuedChars(int ACount, bool ASixteenBit, std::u16string& AText) {
   int missing = ACount;

@@ -79,7 +79,9 @@ class TXLSReader {
   void ApplyFormulaTexts();
   void FixColumnFormats();
   TEasyStream& Data() { return FBIFFRecord->DataStream(); }
-  TSheet* CurrentSheet();
+  // The sheet whose substream is read; raises ERangeError when the workbook has no such sheet.
+  TSheet* CurrentSheet() { return FCurrentSheet ? FCurrentSheet : FindCurrentSheet(); }
+  TSheet* FindCurrentSheet();
 
   // Character data that may go on in CONTINUE records, each of which starts with a fresh
   // option byte telling whether its piece is 16-bit. Appends the characters to `AText`; true
@@ -168,6 +170,7 @@ class TXLSReader {
   int FBOFEOFCounter = 0;                  // nesting depth of BOF/EOF pairs
   bool FGlobalSubstreamRead = false;       // the globals substream has ended
   int FCurrentSheetIndex = 0;              // sheet whose substream is read
+  TSheet* FCurrentSheet = nullptr;         // that sheet once found
   bool FBIFFRecordProcessed = true;        // the current record has been consumed
   std::uint8_t FBIFFRecordFetchCount = 0;  // re-deliveries of the unconsumed record
   bool FEndOfStream = false;               // the last read found no record
