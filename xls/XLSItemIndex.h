@@ -28,6 +28,10 @@ class TItemIndex {
     return FOrdered && APosition == FOrderedKeys.size() &&
            (FOrderedKeys.empty() || AKey > FOrderedKeys.back());
   }
+  // Room for `ACount` keys stored in order without moving the ones kept.
+  void Reserve(std::size_t ACount) {
+    if (FOrdered) FOrderedKeys.reserve(ACount);
+  }
   // Forgets `AKey` and moves every position above `APosition` one down, as when the item at
   // `APosition` leaves the storage order.
   void Remove(std::uint32_t AKey, std::uint32_t APosition);

@@ -63,6 +63,12 @@ class TCustomXLSItems {
   virtual std::uint32_t GetItemKey(const TCustomXLSItem& AItem) const = 0;
   // Frees a stored item; a transient one is left alone.
   void RemoveItem(TCustomXLSItem* AItem);
+  // Room for `ACount` stored items, so that storing up to that many in ascending key order
+  // moves none of the lists kept; only address space is taken until items arrive.
+  void Reserve(std::size_t ACount) {
+    FList.reserve(ACount);
+    FItems.Reserve(ACount);
+  }
 
   TSheet* Owner() const { return FOwner; }
   TCommonWorkbookCellData* CommonWorkbookCellData() const { return FCommonWorkbookCellData; }

@@ -1,6 +1,7 @@
 // The handlers of the worksheet records: cells with the format and date rule, rows, columns,
 // merged areas, hyperlinks and the sheet settings.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -274,6 +275,20 @@ void TXLSReader::ReadHyperlink() {
       cell->SetHyperlink(link.Text);
       cell->SetHyperlinkType(link.Type);
     }
+}
+
+void TXLSReader::ReadDimensions() {
+  // Room for the cells of the sheet's used area at once, so that the lists of a large sheet are
+  // not copied again and again as they grow. The area is believed only as far as the rest of
+  // the stream could hold cells, six bytes the smallest.
+  TEasyStream& data = Data();
+  const std::uint32_t first_row = RecordDWord(data), end_row = RecordDWord(data);
+  const std::uint16_t first_column = RecordWord(data), end_column = RecordWord(data);
+  if (end_row <= first_row || end_column <= first_column) return;
+  const std::int64_t rows = std::int64_t{end_row} - first_row;
+  const std::int64_t area = std::min<std::int64_t>(rows, 65536) * std::min(end_column - first_column, 256);
+  const std::int64_t rest = FWorkbookStream->Size() - FWorkbookStream->Position();
+  CurrentSheet()->Cells().Reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(rest / 6, 0, area)));
 }
 
 void TXLSReader::ReadSheetSetting() {

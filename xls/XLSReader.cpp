@@ -194,6 +194,7 @@ void TXLSReader::Dispatch() {
     case 0x0207: ReadString(); break;
     case 0x04BC: ReadSharedFormula(); break;
     case 0x0208: ReadRow(); break;
+    case 0x0200: ReadDimensions(); break;
     case 0x007D: ReadColInfo(); break;
     case 0x00E5: ReadMergedCells(); break;
     case 0x01B8: ReadHyperlink(); break;

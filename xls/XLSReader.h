@@ -151,6 +151,7 @@ class TXLSReader {
   // is refused instead of filling memory with millions of cells.
   void CountAreaCells(int ARowFrom, int ARowTo, int AColumnFrom, int AColumnTo,
                       TXLSErrorCode ACode);
+  void ReadDimensions();
   void ReadSheetSetting();
   void ReadHeaderFooter();
   void ReadSetup();

@@ -98,8 +98,9 @@ TEST(ReaderSheet, RKAndMulRKValues) {
 
 TEST(ReaderSheet, CellsOutOfOrderOrRepeatedEndAsTheirLastRecordSays) {
   // The first cells come in order; then one goes back, one repeats, and in-order cells follow.
+  // The dimensions claim the whole sheet, far more cells than the stream could hold.
   const std::string records =
-      LabelRec(0, 0, 0, u"a") + NumberRec(0, 2, 1, 45000) + NumberRec(1, 1, 99, 5) +  // XF 99: none
+      Rec(0x0200, Data().L(0).L(65536).W(0).W(256).W(0)) + LabelRec(0, 0, 0, u"a") + NumberRec(0, 2, 1, 45000) + NumberRec(1, 1, 99, 5) +  // XF 99: none
       LabelRec(0, 1, 2, u"back") + NumberRec(0, 2, 5, 7.5) + NumberRec(0, 0, 1, 60) +
       BoolErrRec(2, 0, 4, 1, false) + LabelRec(2, 1, 0, u"") + NumberRec(3, 0, 4, 45000.5) +
       LabelRec(3, 0, 2, u"last");
