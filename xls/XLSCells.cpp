@@ -15,8 +15,9 @@ constexpr TXLColorIndex kHyperlinkColor = 5;
 bool IsAssignable(const TCellValue& value) {
   if (std::holds_alternative<std::monostate>(value) || std::holds_alternative<TCellNull>(value))
     return false;
-  if (const auto* text = std::get_if<std::u16string>(&value)) return text->size() <= TCells::kMaxTextLength;
-  if (const auto* bytes = std::get_if<std::string>(&value)) return bytes->size() <= TCells::kMaxTextLength;
+  constexpr std::size_t limit = TCells::kMaxTextLength;
+  if (const auto* text = std::get_if<std::u16string>(&value)) return text->size() <= limit;
+  if (const auto* bytes = std::get_if<std::string>(&value)) return bytes->size() <= limit;
   return true;
 }
 

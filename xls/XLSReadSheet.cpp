@@ -70,8 +70,10 @@ void TXLSReader::StoreNumber(int ARow, int AColumn, int AXFIndex, double AValue)
     // SetValue's date rule changes the format of a date at format position 0: not in one step.
     const bool date = kind->Class == static_cast<std::int8_t>(TFormatClass::Date);
     TCell* cell = nullptr;
-    if (!date) cell = cells.AppendNew(ARow, AColumn, AXFIndex, AValue);
-    else if (!kind->GeneralPosition) cell = cells.AppendNew(ARow, AColumn, AXFIndex, TCellDate{SerialToDate(AValue)});
+    if (!date)
+      cell = cells.AppendNew(ARow, AColumn, AXFIndex, AValue);
+    else if (!kind->GeneralPosition)
+      cell = cells.AppendNew(ARow, AColumn, AXFIndex, TCellDate{SerialToDate(AValue)});
     if (cell) return;
   }
   TCell* cell = cells.StoredItem(ARow, AColumn);
@@ -82,10 +84,12 @@ void TXLSReader::StoreNumber(int ARow, int AColumn, int AXFIndex, double AValue)
 template <typename TSource>
 void TXLSReader::StoreValue(int ARow, int AColumn, int AXFIndex, TSource&& AValue) {
   TCells& cells = CurrentSheet()->Cells();
-  if (XFValueKind(AXFIndex) && cells.AppendNew(ARow, AColumn, AXFIndex, std::forward<TSource>(AValue)))
+  if (XFValueKind(AXFIndex) &&
+      cells.AppendNew(ARow, AColumn, AXFIndex, std::forward<TSource>(AValue)))
     return;
   TCell* cell = cells.StoredItem(ARow, AColumn);
-  cell->SetValue(TCellValue(std::in_place_type<TCell::TStoredAs<TSource>>, std::forward<TSource>(AValue)));
+  using TStored = TCell::TStoredAs<TSource>;
+  cell->SetValue(TCellValue(std::in_place_type<TStored>, std::forward<TSource>(AValue)));
   ApplyCellFormat(cell, AXFIndex);
 }
 
