@@ -98,6 +98,14 @@ int TFormatStrings::IndexOfIfmt(std::uint16_t AIfmt) const {
 
 TNumberFormat TFormatStrings::GetFormat(int AIndex) const { return Format(AIndex); }
 
+TFormatClass TFormatStrings::ClassAt(int AIndex) const {
+  if (AIndex < 0 || AIndex >= FormatsCount()) return TFormatClass::None;
+  const TNumberFormat& format = FFormats[static_cast<std::size_t>(AIndex)];
+  const TFormatClass kind = ClassifyIfmt(format.ifmt);
+  if (kind != TFormatClass::None || format.FormatString.empty()) return kind;
+  return format.Code ? format.Code->Class() : ClassifyFormat(format.FormatString);
+}
+
 const TNumberFormat& TFormatStrings::Format(int AIndex) const {
   if (AIndex < 0 || AIndex >= FormatsCount())
     throw EListError(AIndex);

@@ -39,6 +39,9 @@ class TFormatStrings {
   // The entry itself, with the same check.
   const TNumberFormat& Format(int AIndex) const;
   int FormatsCount() const { return static_cast<int>(FFormats.size()); }
+  // The kind of value the entry at `AIndex` shows, by its built-in number or else its code;
+  // None outside the table.
+  TFormatClass ClassAt(int AIndex) const;
   std::uint16_t MaxIfmt() const { return FMaxIfmt; }
 
  private:

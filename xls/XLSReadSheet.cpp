@@ -43,14 +43,7 @@ const TXLSReader::TXFValueKind* TXLSReader::FindXFValueKind(int AXFIndex) {
   const auto at = static_cast<std::size_t>(AXFIndex);
   if (at >= FXFValueKinds.size()) FXFValueKinds.resize(static_cast<std::size_t>(XFTable().Count()));
   const int position = XFTable().LoadXFToBuffer(AXFIndex).FormatIndex;
-  const TFormatStrings& formats = *FWorkbook->FormatStrings();
-  TFormatClass kind = TFormatClass::None;
-  if (position < formats.FormatsCount()) {
-    const TNumberFormat& format = formats.Format(position);
-    kind = ClassifyIfmt(format.ifmt);
-    if (kind == TFormatClass::None && !format.FormatString.empty())
-      kind = format.Code ? format.Code->Class() : ClassifyFormat(format.FormatString);
-  }
+  const TFormatClass kind = FWorkbook->FormatStrings()->ClassAt(position);
   FXFValueKinds[at] = {static_cast<std::int8_t>(kind), position == 0};
   return &FXFValueKinds[at];
 }

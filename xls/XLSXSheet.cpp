@@ -278,15 +278,7 @@ bool TXLSXSheetReader::IsDateFormat(int AXFIndex) {
   std::int8_t& known = FDateFormats[static_cast<std::size_t>(AXFIndex)];
   if (known >= 0) return known == 1;
   const int position = xfs.LoadXFToBuffer(AXFIndex).FormatIndex;
-  const TFormatStrings& formats = *FSheet.Workbook()->FormatStrings();
-  TFormatClass kind = TFormatClass::None;
-  if (position < formats.FormatsCount()) {
-    const TNumberFormat& format = formats.Format(position);
-    kind = ClassifyIfmt(format.ifmt);
-    if (kind == TFormatClass::None && !format.FormatString.empty())
-      kind = format.Code ? format.Code->Class() : ClassifyFormat(format.FormatString);
-  }
-  known = kind == TFormatClass::Date ? 1 : 0;
+  known = FSheet.Workbook()->FormatStrings()->ClassAt(position) == TFormatClass::Date ? 1 : 0;
   return known == 1;
 }
 
