@@ -59,9 +59,11 @@ mib() { awk -v k="$(printf '%s\n' "$@" | sort -g | tail -1)" 'BEGIN { printf "%.
 
 ours_wall=() ours_cpu=() ours_peak=() csv_wall=() csv_cpu=() csv_peak=() lo_wall=() lo_cpu=() lo_peak=()
 for ((i = 1; i <= runs; ++i)); do
+  # Each program writes a new file: cutting short the last run's file of 20 MB costs more than
+  # a tenth of our run, and LibreOffice's output is always new.
+  rm -f "$work/ours.html" "$work/pricelist.csv" "$work/lo/pricelist.html"
   timed ours "$tool" "$work/pricelist.xls" "$work/ours.html"
   timed csv sh -c 'exec xls2csv "$1" > "$2"' xls2csv "$work/pricelist.xls" "$work/pricelist.csv"
-  rm -f "$work/lo/pricelist.html"
   timed lo "${lo[@]}" >/dev/null 2>&1
   [ -s "$work/lo/pricelist.html" ] || { echo "bench: LibreOffice wrote no HTML" >&2; exit 1; }
   printf 'run %d: tarvo-xls2html %.3f s, xls2csv %.3f s, LibreOffice %.3f s\n' "$i" \

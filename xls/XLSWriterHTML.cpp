@@ -351,23 +351,29 @@ void TXLSWriterHTML::PutCellText(const TCell& ACell, TXFFacts& AFacts) {
     return;
   }
   // A number's text depends only on its format and its value while a document is written.
-  TTextKey key;
-  key.Format = AFacts.Format;
-  key.Date = date != nullptr;
   const double v = number ? *number : date->value;
-  std::memcpy(&key.Bits, &v, sizeof v);
-  const std::uint64_t mix = (key.Bits ^ (static_cast<std::uint64_t>(key.Format) << 1 | key.Date)) * 0x9E3779B97F4A7C15ull;
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof v);
+  const bool is_date = date != nullptr;
+  const std::uint64_t mix = (bits ^ (static_cast<std::uint64_t>(AFacts.Format) << 1 | is_date)) * 0x9E3779B97F4A7C15ull;
   if (FTextCache.empty()) FTextCache.resize(kTextCacheSize);
   TCachedText& slot = FTextCache[mix >> (64 - kTextCacheBits)];
-  if (!slot.Used || slot.Key.Bits != key.Bits || slot.Key.Format != key.Format || slot.Key.Date != key.Date) {
+  if (slot.Bits != bits || slot.Format != AFacts.Format || slot.Date != is_date) {
     FValueText.clear();
     ACell.AppendValueAsString(FValueText);
-    char* text = slot.Text.Reserve(CellTextHtmlRoom(FValueText));
-    slot.Text.Size = static_cast<std::size_t>(WriteCellTextHtml(text, FValueText) - text);
-    slot.Key = key;
-    slot.Used = true;
+    // A text that needs more room than a slot has is written without being kept.
+    if (CellTextHtmlRoom(FValueText) > kShortCopy) {
+      PutTextHtml(FValueText);
+      return;
+    }
+    slot.Size = static_cast<std::uint8_t>(WriteCellTextHtml(slot.Text, FValueText) - slot.Text);
+    slot.Bits = bits;
+    slot.Format = AFacts.Format;
+    slot.Date = is_date;
   }
-  Put(slot.Text);
+  char* p = Room(kShortCopy);
+  std::memcpy(p, slot.Text, kShortCopy);
+  Commit(p + slot.Size);
 }
 
 void TXLSWriterHTML::MakeRoom(std::size_t ACount) {

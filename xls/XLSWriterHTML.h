@@ -169,16 +169,14 @@ class TXLSWriterHTML {
   std::unique_ptr<TMergedAreaIndex> FMergedAreas;  // built at the first cell marked merged
 
   // The table text of a number or date by its format position and value: a document shows
-  // the same few values again and again (quantities, dates).
-  struct TTextKey {
-    std::uint64_t Bits = 0;  // the value's bits
-    int Format = 0;          // format position
-    bool Date = false;       // a value of the date kind
-  };
-  struct TCachedText {
-    TTextKey Key;       // what the text is of
-    bool Used = false;  // the slot holds a text
-    TPadded Text;       // table content
+  // the same few values again and again (quantities, dates). A slot is one cache line, text
+  // included, so that a lookup costs one memory access.
+  struct alignas(64) TCachedText {
+    std::uint64_t Bits = 0;    // the value's bits
+    std::int32_t Format = -1;  // format position; -1 while the slot is free
+    bool Date = false;         // a value of the date kind
+    std::uint8_t Size = 0;     // length of the text
+    char Text[kShortCopy] = {};  // table content, then padding
   };
   std::u16string FValueText;  // a number's text before it is made table content
   static constexpr int kTextCacheBits = 13;
