@@ -1,29 +1,53 @@
 #include "xls/XLSItemPool.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSlotPerHeapBlock = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSlotPerHeapBlock = true;
-#else
-constexpr bool kSlotPerHeapBlock = false;
+// A mapping of TItemPool::kMappedBytes aligned to its size (where a huge page fits), marked for
+// huge pages; nullptr when the system refuses.
+std::byte* MapAlignedBlock() {
+  constexpr std::size_t size = TItemPool::kMappedBytes;
+  void* mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  // Twice the size taken, the aligned part kept and the rest given back.
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + size - 1) & ~std::uintptr_t{size - 1};
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (const std::uintptr_t tail = size - (aligned - start); tail > 0)
+    munmap(reinterpret_cast<void*>(aligned + size), tail);
+#if defined(MADV_HUGEPAGE)
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint; refusal is harmless
 #endif
-#else
-constexpr bool kSlotPerHeapBlock = false;
-#endif
+  return reinterpret_cast<std::byte*>(aligned);
+}
 
 }  // namespace
 
+void TItemPool::TBlockFree::operator()(std::byte* ABlock) const {
+  if (Mapped) munmap(ABlock, kMappedBytes);
+  else delete[] ABlock;
+}
+
 TItemPool::TItemPool(std::size_t ASlotSize)
-    : FSlotSize(std::max<std::size_t>((ASlotSize + 7) / 8 * 8, sizeof(void*))),
-      FSlotsPerBlock(std::max<std::size_t>(kBlockBytes / FSlotSize, 1)) {}
+    : FSlotSize(std::max<std::size_t>((ASlotSize + 7) / 8 * 8, sizeof(void*))) {}
 
 TItemPool::~TItemPool() = default;
+
+TItemPool::TBlock TItemPool::NewBlock(std::size_t& ABytes) {
+  if (FBlockBytes >= kHeapBytes && FBlockBytes + kMappedBytes <= FExpectedBytes) {
+    if (std::byte* mapped = MapAlignedBlock()) {
+      ABytes = kMappedBytes;
+      return TBlock(mapped, TBlockFree{true});
+    }
+  }
+  ABytes = std::max(kBlockBytes / FSlotSize, std::size_t{1}) * FSlotSize;
+  return TBlock(new std::byte[ABytes], TBlockFree{false});
+}
 
 void* TItemPool::AllocateSlowly() {
   if (kSlotPerHeapBlock) return ::operator new(FSlotSize);
@@ -32,9 +56,13 @@ void* TItemPool::AllocateSlowly() {
     FFree = *static_cast<void**>(slot);
     return slot;
   }
-  FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(FSlotsPerBlock * FSlotSize));
-  FNext = FBlocks.back().get();
-  FEnd = FNext + FSlotsPerBlock * FSlotSize;
+  if (FBlocks.size() == FBlocks.capacity()) FBlocks.reserve(2 * FBlocks.size() + 8);
+  std::size_t bytes = 0;
+  TBlock block = NewBlock(bytes);
+  FBlockBytes += bytes;
+  FNext = block.get();
+  FEnd = FNext + bytes / FSlotSize * FSlotSize;
+  FBlocks.push_back(std::move(block));  // room was made above: cannot fail
   void* slot = FNext;
   FNext += FSlotSize;
   return slot;

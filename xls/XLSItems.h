@@ -64,10 +64,12 @@ class TCustomXLSItems {
   // Frees a stored item; a transient one is left alone.
   void RemoveItem(TCustomXLSItem* AItem);
   // Room for `ACount` stored items, so that storing up to that many in ascending key order
-  // moves none of the lists kept; only address space is taken until items arrive.
+  // moves none of the lists kept, and the pool expects them; only address space is taken
+  // until items arrive.
   void Reserve(std::size_t ACount) {
     FList.reserve(ACount);
     FItems.Reserve(ACount);
+    FPool.Expect(ACount);
   }
 
   TSheet* Owner() const { return FOwner; }
