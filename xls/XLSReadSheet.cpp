@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "xls/ListErrors.h"
@@ -285,7 +286,13 @@ void TXLSReader::ReadDimensions() {
   const std::int64_t rows = std::int64_t{end_row} - first_row;
   const std::int64_t area = std::min<std::int64_t>(rows, 65536) * std::min(end_column - first_column, 256);
   const std::int64_t rest = FWorkbookStream->Size() - FWorkbookStream->Position();
-  CurrentSheet()->Cells().Reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(rest / 6, 0, area)));
+  const auto cells = static_cast<std::size_t>(std::clamp<std::int64_t>(rest / 6, 0, area));
+  TCells& sheet_cells = CurrentSheet()->Cells();
+  try {
+    sheet_cells.Reserve(cells);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the lists grow as cells arrive.
+  }
 }
 
 void TXLSReader::ReadSheetSetting() {
