@@ -12,7 +12,8 @@ namespace {
 // huge pages; nullptr when the system refuses.
 std::byte* MapAlignedBlock() {
   constexpr std::size_t size = TItemPool::kMappedBytes;
-  void* mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped =
+      mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   // Twice the size taken, the aligned part kept and the rest given back.
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);

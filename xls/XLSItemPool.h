@@ -32,7 +32,9 @@ class TItemPool {
   void Release(void* ASlot);
   // Tells that the pool will hold about `ACount` slots in all, so that it may take mapped
   // blocks for them.
-  void Expect(std::size_t ACount) { FExpectedBytes = std::max(FExpectedBytes, ACount * FSlotSize); }
+  void Expect(std::size_t ACount) {
+    FExpectedBytes = std::max(FExpectedBytes, ACount * FSlotSize);
+  }
 
   // Builds with AddressSanitizer: every slot a heap block of its own.
 #if defined(__SANITIZE_ADDRESS__)
