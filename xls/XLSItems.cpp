@@ -52,7 +52,7 @@ TCustomXLSItem* TCustomXLSItems::MakeTransient(TItemPtr AItem) {
 }
 
 TCustomXLSItem* TCustomXLSItems::FindOrStoreNew(TItemPtr AItem) {
-  if (FList.size() == FList.capacity()) FList.reserve(2 * FList.size() + 16);  // push_back cannot fail
+  RoomForOneMore();
   const std::uint32_t found = FItems.Insert(GetItemKey(*AItem), static_cast<std::uint32_t>(FList.size()));
   if (found != TItemIndex::kNone) return FList[found].get();
   AItem->FStored = true;

@@ -109,8 +109,12 @@ class TCustomXLSItems {
   bool ReadyToAppend(std::uint32_t AKey) {
     if (FPreventStoreItems || !FItems.Appends(AKey, static_cast<std::uint32_t>(FList.size())))
       return false;
-    if (FList.size() == FList.capacity()) FList.reserve(2 * FList.size() + 16);
+    RoomForOneMore();
     return true;
+  }
+  // Makes room for one more stored item, so that the next push_back cannot fail.
+  void RoomForOneMore() {
+    if (FList.size() == FList.capacity()) FList.reserve(2 * FList.size() + 16);
   }
   // Stores `AItem` under `AKey`, which ReadyToAppend accepted just before.
   TCustomXLSItem* StoreAppended(TItemPtr AItem, std::uint32_t AKey);
