@@ -37,53 +37,54 @@ double SerialToDate(double serial) {
 
 }  // namespace
 
-const TXLSReader::TXFValueKind* TXLSReader::FindXFValueKind(int AXFIndex) {
+std::optional<TFormatClass> TXLSReader::FindXFValueKind(int AXFIndex) {
   // The kinds cover the table as it is now; records are only ever added, so the kinds found
   // stay true.
-  if (AXFIndex < 0 || AXFIndex >= XFTable().Count()) return nullptr;
+  if (AXFIndex < 0 || AXFIndex >= XFTable().Count()) return std::nullopt;
   const auto at = static_cast<std::size_t>(AXFIndex);
-  if (at >= FXFValueKinds.size()) FXFValueKinds.resize(static_cast<std::size_t>(XFTable().Count()));
+  if (at >= FXFValueKinds.size()) FXFValueKinds.resize(static_cast<std::size_t>(XFTable().Count()), -1);
   const int position = XFTable().LoadXFToBuffer(AXFIndex).FormatIndex;
   const TFormatClass kind = FWorkbook->FormatStrings()->ClassAt(position);
-  FXFValueKinds[at] = {static_cast<std::int8_t>(kind), position == 0};
-  return &FXFValueKinds[at];
+  FXFValueKinds[at] = static_cast<std::int8_t>(kind);
+  return kind;
 }
 
 void TXLSReader::ApplyCellFormat(TCell* ACell, int AXFIndex) {
-  const TXFValueKind* kind = XFValueKind(AXFIndex);
+  const std::optional<TFormatClass> kind = XFValueKind(AXFIndex);
   if (!kind) return;
   ACell->SetXFTableIndex(AXFIndex);
-  if (kind->Class != static_cast<std::int8_t>(TFormatClass::Date)) return;
+  if (*kind != TFormatClass::Date) return;
   if (const double* number = std::get_if<double>(&ACell->Value()))
     ACell->SetValue(TCellDate{SerialToDate(*number)});
 }
 
 void TXLSReader::StoreNumber(int ARow, int AColumn, int AXFIndex, double AValue) {
-  TCells& cells = CurrentSheet()->Cells();
-  if (const TXFValueKind* kind = XFValueKind(AXFIndex)) {
-    // SetValue's date rule changes the format of a date at format position 0: not in one step.
-    const bool date = kind->Class == static_cast<std::int8_t>(TFormatClass::Date);
-    TCell* cell = nullptr;
-    if (!date)
-      cell = cells.AppendNew(ARow, AColumn, AXFIndex, AValue);
-    else if (!kind->GeneralPosition)
-      cell = cells.AppendNew(ARow, AColumn, AXFIndex, TCellDate{SerialToDate(AValue)});
+  if (const std::optional<TFormatClass> kind = XFValueKind(AXFIndex)) {
+    // A date format never sits at format position 0 (format 0, General), where SetValue's
+    // date rule would change it, so a date is stored in one step too.
+    TCells& cells = CurrentSheet()->Cells();
+    const TCell* cell =
+        *kind == TFormatClass::Date
+            ? cells.AppendNew(ARow, AColumn, AXFIndex, TCellDate{SerialToDate(AValue)})
+            : cells.AppendNew(ARow, AColumn, AXFIndex, AValue);
     if (cell) return;
   }
-  TCell* cell = cells.StoredItem(ARow, AColumn);
-  cell->SetValue(AValue);
-  ApplyCellFormat(cell, AXFIndex);
+  StoreSlowly(ARow, AColumn, AXFIndex, AValue);
 }
 
 template <typename TSource>
 void TXLSReader::StoreValue(int ARow, int AColumn, int AXFIndex, TSource&& AValue) {
-  TCells& cells = CurrentSheet()->Cells();
   if (XFValueKind(AXFIndex) &&
-      cells.AppendNew(ARow, AColumn, AXFIndex, std::forward<TSource>(AValue)))
+      CurrentSheet()->Cells().AppendNew(ARow, AColumn, AXFIndex, std::forward<TSource>(AValue)))
     return;
-  TCell* cell = cells.StoredItem(ARow, AColumn);
   using TStored = TCell::TStoredAs<TSource>;
-  cell->SetValue(TCellValue(std::in_place_type<TStored>, std::forward<TSource>(AValue)));
+  StoreSlowly(ARow, AColumn, AXFIndex,
+              TCellValue(std::in_place_type<TStored>, std::forward<TSource>(AValue)));
+}
+
+void TXLSReader::StoreSlowly(int ARow, int AColumn, int AXFIndex, TCellValue&& AValue) {
+  TCell* cell = CurrentSheet()->Cells().StoredItem(ARow, AColumn);
+  cell->SetValue(std::move(AValue));
   ApplyCellFormat(cell, AXFIndex);
 }
 

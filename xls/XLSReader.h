@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,28 +110,26 @@ class TXLSReader {
   void ReadTxo();
 
   // Worksheet records.
-  // What a cell's value needs of its XF record, found once per record.
-  struct TXFValueKind {
-    std::int8_t Class = -1;         // the TFormatClass of its number format; -1 not yet found
-    bool GeneralPosition = false;   // its format position is 0
-  };
-  // The value kind of XF `AXFIndex` (Class None when its format is not in the table), or
-  // nullptr for an XF outside the table, which leaves a cell its format.
-  const TXFValueKind* XFValueKind(int AXFIndex) {
+  // The kind of value XF `AXFIndex`'s number format shows (None when its format is not in the
+  // table), found once per record; nothing for an XF outside the table, which leaves a cell
+  // its format.
+  std::optional<TFormatClass> XFValueKind(int AXFIndex) {
     const auto at = static_cast<std::size_t>(AXFIndex);
-    if (at < FXFValueKinds.size() && FXFValueKinds[at].Class >= 0) return &FXFValueKinds[at];
+    if (at < FXFValueKinds.size() && FXFValueKinds[at] >= 0)
+      return static_cast<TFormatClass>(FXFValueKinds[at]);
     return FindXFValueKind(AXFIndex);
   }
-  const TXFValueKind* FindXFValueKind(int AXFIndex);
+  std::optional<TFormatClass> FindXFValueKind(int AXFIndex);
   // Gives a cell its XF record; a number under a date format becomes a date.
   void ApplyCellFormat(TCell* ACell, int AXFIndex);
   // Stores the number read for a cell of the current sheet with its XF record, as a date
-  // under a date format: in one step while cells come in order, else through StoredItem,
-  // SetValue and ApplyCellFormat.
+  // under a date format: in one step while cells come in order, else through StoreSlowly.
   void StoreNumber(int ARow, int AColumn, int AXFIndex, double AValue);
   // StoreNumber for a text or Boolean value.
   template <typename TSource>
   void StoreValue(int ARow, int AColumn, int AXFIndex, TSource&& AValue);
+  // The general way to store a value read: StoredItem, SetValue and ApplyCellFormat.
+  void StoreSlowly(int ARow, int AColumn, int AXFIndex, TCellValue&& AValue);
   void ReadNumber();
   void ReadRK();
   void ReadMulRK();
@@ -180,7 +179,7 @@ class TXLSReader {
   bool FXFRecordsExist = false;
   int FRow = -1, FColumn = -1, FXFIndex = -1;  // formula cell awaiting its string result
   std::u16string FPassword;
-  std::vector<TXFValueKind> FXFValueKinds;  // by XF position, as far as cells have needed
+  std::vector<std::int8_t> FXFValueKinds;  // XFValueKind by XF position; -1 not yet found
   std::unique_ptr<TBIFFStream> FWorkbookStream;
   TBIFFRecord* FBIFFRecord = nullptr;      // the stream's current record
   TSharedStrings FSST;                     // shared strings, decoded once
