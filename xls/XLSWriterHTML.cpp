@@ -371,9 +371,7 @@ void TXLSWriterHTML::PutCellText(const TCell& ACell, TXFFacts& AFacts) {
     slot.Format = AFacts.Format;
     slot.Date = is_date;
   }
-  char* p = Room(kShortCopy);
-  std::memcpy(p, slot.Text, kShortCopy);
-  Commit(p + slot.Size);
+  PutPadded(slot.Text, slot.Size);
 }
 
 void TXLSWriterHTML::MakeRoom(std::size_t ACount) {

@@ -136,15 +136,17 @@ class TXLSWriterHTML {
     std::memcpy(p, ABytes, N - 1);
     Commit(p + N - 1);
   }
-  void Put(const TPadded& ABytes) {
-    char* p = Room(std::max(ABytes.Size + kCopyBlock, kShortCopy));
-    if (ABytes.Size <= kShortCopy) {
-      std::memcpy(p, ABytes.Bytes.data(), kShortCopy);
+  void Put(const TPadded& ABytes) { PutPadded(ABytes.Bytes.data(), ABytes.Size); }
+  // `ASize` bytes at `AText`, copied in whole blocks: `AText` is readable for kShortCopy bytes
+  // when `ASize` is at most that, else for `ASize` rounded up to kCopyBlock.
+  void PutPadded(const char* AText, std::size_t ASize) {
+    char* p = Room(std::max(ASize + kCopyBlock, kShortCopy));
+    if (ASize <= kShortCopy) {
+      std::memcpy(p, AText, kShortCopy);
     } else {
-      for (std::size_t i = 0; i < ABytes.Size; i += kCopyBlock)
-        std::memcpy(p + i, ABytes.Bytes.data() + i, kCopyBlock);
+      for (std::size_t i = 0; i < ASize; i += kCopyBlock) std::memcpy(p + i, AText + i, kCopyBlock);
     }
-    Commit(p + ABytes.Size);
+    Commit(p + ASize);
   }
   void PutNumber(long long AValue);
   void Flush();
